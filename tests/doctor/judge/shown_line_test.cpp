@@ -34,6 +34,13 @@ TEST(ShownLine, HidesTheValueOfEveryOtherKey) {
   EXPECT_EQ(shown.value, std::nullopt);
 }
 
+TEST(ShownLine, AKeyIsShownThatIsOfLettersDigitsDotsDashesAndBlanks) {
+  for (const std::string key :
+       {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789", "a_b.c-d e"}) {
+    EXPECT_EQ(ShownOf(Line(key, "x")).key, key);
+  }
+}
+
 TEST(ShownLine, HidesAKeyThatMayBeAPieceOfAValue) {
   const SettingsEntry rows[] = {Line("postgres://user:secret@host?ssl", "true"),
                                 Line("DotnetRootFolder: /r; password", "x"),
